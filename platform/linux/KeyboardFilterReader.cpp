@@ -1,5 +1,6 @@
 #include "platform/linux/KeyboardFilterReader.h"
 
+#include "platform/linux/GrabHandOver.h"
 #include "platform/linux/UdevEventSource.h"
 #include "platform/linux/UinputDevice.h"
 
@@ -91,6 +92,88 @@ std::optional<std::vector<std::uint16_t>> KernelKeysDown(int fd) {
             keys.push_back(static_cast<std::uint16_t>(code));
     return keys;
 }
+
+// The node for GrabHandOver: our descriptor (read through its libevdev, as
+// Drain reads it) and a witness read the same way, so both skip the same
+// events.
+class NodeHandOverIo final : public GrabHandOverIo {
+  public:
+    NodeHandOverIo(const std::string& devnode, int fd, libevdev& evdev)
+        : devnode_(devnode), fd_(fd), evdev_(evdev) {}
+    ~NodeHandOverIo() override { CloseWitness(); }
+    NodeHandOverIo(const NodeHandOverIo&) = delete;
+    NodeHandOverIo& operator=(const NodeHandOverIo&) = delete;
+
+    bool OpenWitness() override {
+        witnessFd_ = ::open(devnode_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (witnessFd_ < 0)
+            return false;
+        libevdev* witness = nullptr;
+        if (libevdev_new_from_fd(witnessFd_, &witness) < 0) {
+            CloseWitness();
+            return false;
+        }
+        witness_.reset(witness);
+        return true;
+    }
+    void CloseWitness() override {
+        witness_.reset();
+        if (witnessFd_ >= 0)
+            ::close(witnessFd_);
+        witnessFd_ = -1;
+    }
+    bool WriteMark(std::int32_t mark) override {
+        return Write({{EV_SYN, SYN_CONFIG, mark}, {EV_SYN, SYN_REPORT, 0}});
+    }
+    bool Write(const std::vector<EvdevEvent>& events) override {
+        std::vector<input_event> records(events.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            records[i].type = events[i].type;
+            records[i].code = events[i].code;
+            records[i].value = events[i].value;
+        }
+        const auto size = static_cast<ssize_t>(records.size() * sizeof(input_event));
+        return ::write(fd_, records.data(), records.size() * sizeof(input_event)) == size;
+    }
+    bool Grab(bool grab) override {
+        return libevdev_grab(&evdev_, grab ? LIBEVDEV_GRAB : LIBEVDEV_UNGRAB) == 0;
+    }
+    std::optional<std::vector<EvdevEvent>> ReadOwnUntil(std::int32_t mark) override {
+        return Read(evdev_, mark);
+    }
+    std::optional<std::vector<EvdevEvent>> ReadWitness(std::optional<std::int32_t> mark) override {
+        if (!witness_)
+            return std::nullopt;
+        return Read(*witness_, mark);
+    }
+
+  private:
+    // Until `mark` (nothing when it does not come), or without one until
+    // nothing is left. A SYN_DROPPED (events lost) gives nothing.
+    static std::optional<std::vector<EvdevEvent>> Read(libevdev& device,
+                                                       std::optional<std::int32_t> mark) {
+        std::vector<EvdevEvent> events;
+        for (;;) {
+            input_event event{};
+            const int result = libevdev_next_event(&device, LIBEVDEV_READ_FLAG_NORMAL, &event);
+            if (result == -EINTR)
+                continue;
+            if (result == -EAGAIN && !mark)
+                return events;
+            if (result != LIBEVDEV_READ_STATUS_SUCCESS)
+                return std::nullopt;
+            events.push_back({event.type, event.code, event.value});
+            if (mark && event.type == EV_SYN && event.code == SYN_CONFIG && event.value == *mark)
+                return events;
+        }
+    }
+
+    const std::string& devnode_;
+    const int fd_;
+    libevdev& evdev_;
+    int witnessFd_ = -1;
+    Evdev witness_;
+};
 
 } // namespace
 
@@ -294,8 +377,8 @@ void KeyboardFilterReader::AddNode(const std::string& devnode) {
     }
     const std::vector<std::uint16_t> keysDown = KeysDown(*node->evdev);
     node->filter.emplace(keysDown);
-    TryGrab(*node);
     nodes_.push_back(std::move(node));
+    TryGrab(*nodes_.back()); // among nodes_ first: a panic lets it go too
 }
 
 bool KeyboardFilterReader::Drain(Node& node) {
@@ -324,6 +407,11 @@ bool KeyboardFilterReader::Drain(Node& node) {
 
 void KeyboardFilterReader::Feed(Node& node, const EvdevEvent& event, const FilterKeyTable& table) {
     const NodeFilterOutput out = node.filter->Handle(event, table);
+    if (Deliver(node, out))
+        Panic();
+}
+
+bool KeyboardFilterReader::Deliver(Node& node, const NodeFilterOutput& out) {
     for (const KeyReport& report : out.reports)
         if (!control_.Push(report))
             log_.Log("system: key events came faster than the program took them; the oldest were "
@@ -332,8 +420,7 @@ void KeyboardFilterReader::Feed(Node& node, const EvdevEvent& event, const Filte
     if (!out.passThrough.empty() && !node.passThrough->Emit(out.passThrough, error))
         log_.Log("system: the pass-through device of " + node.devnode +
                  " refused input: " + Errno(error));
-    if (out.panic)
-        Panic();
+    return out.panic;
 }
 
 void KeyboardFilterReader::Panic() {
@@ -351,6 +438,26 @@ void KeyboardFilterReader::TryGrab(Node& node) {
     // Events still to be read may hold a key down; the next Drain tries again.
     if (libevdev_has_event_pending(node.evdev.get()) != 0)
         return;
+    if (node.writable) {
+        // The exact way (GrabHandOver): every key the kernel gives goes
+        // either to the system or to us, once.
+        NodeHandOverIo io(node.devnode, node.fd, *node.evdev);
+        bool panic = false;
+        const HandOverResult result =
+            HandOverGrab(io, *node.filter, *control_.Table(),
+                         [&](const NodeFilterOutput& out) { panic = Deliver(node, out) || panic; });
+        if (result == HandOverResult::Grabbed)
+            CountGrab(true);
+        if (panic)
+            Panic();
+        if (result != HandOverResult::Unavailable)
+            return;
+    }
+    // Without write access to the node (or a second descriptor on it) no
+    // mark can be placed: the grab is kept when the key state read after it
+    // shows no key down. A key pressed between the grab and that read is
+    // seen by nobody; one pressed and released just before the grab is seen
+    // twice.
     if (const int result = libevdev_grab(node.evdev.get(), LIBEVDEV_GRAB); result < 0) {
         log_.Log("device: cannot grab " + node.devnode + " (" + Errno(-result) +
                  "); its keys reach the system unfiltered until it can");

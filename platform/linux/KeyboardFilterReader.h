@@ -34,8 +34,9 @@ namespace keywright::platform::lnx {
 // a grabbed node receives none of its own.
 //
 // Grabbing (EVIOCGRAB, through libevdev) is tried when KeyboardNodeFilter
-// asks for it and every event the node had is read, and is kept only when
-// the key state read right after it shows no key down.
+// asks for it and every event the node had is read, and is kept only when no
+// key was down for the system at the grab: GrabHandOver finds that moment in
+// the node's events, so every key goes once, to the system or to us.
 //
 // The panic chord (IsPanicChord) on any node lets every node go, its held
 // keys released and reported up, and nothing is grabbed again until the
@@ -79,6 +80,8 @@ class KeyboardFilterReader {
     // Reads what the node has; false when the node is gone.
     bool Drain(Node& node);
     void Feed(Node& node, const EvdevEvent& event, const FilterKeyTable& table);
+    // Carries out a filter output but for its panic, which it returns.
+    bool Deliver(Node& node, const NodeFilterOutput& out);
     void TryGrab(Node& node);
     void ForwardLeds(Node& node);
     // `gone`: the node went away by itself (nothing to ungrab).

@@ -36,10 +36,49 @@ bool KeyboardNodeFilter::ConfirmGrab(std::span<const std::uint16_t> keysDownNow)
         return false;
     }
     down_.clear();
+    heldAtGrab_.clear();
     grabbed_ = true;
-    frame_.clear();
     pendingScan_.reset();
     return true;
+}
+
+bool KeyboardNodeFilter::TakeGrab() {
+    if (!down_.empty()) {
+        heldAtGrab_ = down_;
+        return false;
+    }
+    return ConfirmGrab({});
+}
+
+NodeFilterOutput KeyboardNodeFilter::HandleUnseen(const EvdevEvent& event) {
+    const bool ownKey = event.type == EV_KEY && !heldAtGrab_.contains(event.code);
+    const bool ownOther = event.type == EV_REL || event.type == EV_ABS || event.type == EV_SW ||
+                          (event.type == EV_MSC && event.code != MSC_SCAN);
+    if (grabbed_ || !(ownKey || ownOther)) {
+        if (event.type == EV_KEY && event.value == kKeyDown)
+            heldAtGrab_.erase(event.code); // down again: the system sees its up
+        return Handle(event, FilterKeyTable{});
+    }
+    // The system never saw it: it takes the pass-through device's way.
+    if (event.type == EV_KEY) {
+        if (event.value == kKeyDown)
+            down_.insert(event.code);
+        else if (event.value == kKeyUp)
+            down_.erase(event.code);
+        if (pendingScan_)
+            frame_.push_back({EV_MSC, MSC_SCAN, *pendingScan_});
+        pendingScan_.reset();
+    }
+    frame_.push_back(event);
+    return {};
+}
+
+std::vector<std::uint16_t> KeyboardNodeFilter::StrandedKeys() const {
+    std::vector<std::uint16_t> stranded;
+    for (const std::uint16_t code : heldAtGrab_)
+        if (!down_.contains(code))
+            stranded.push_back(code);
+    return stranded;
 }
 
 std::optional<HidUsage> KeyboardNodeFilter::UsageOf(std::uint16_t code) const {
@@ -56,18 +95,22 @@ void KeyboardNodeFilter::HandleKey(const EvdevEvent& event, const FilterKeyTable
         down_.insert(code);
     else if (event.value == kKeyUp)
         down_.erase(code);
-    if (!grabbed_)
-        return;
-    if (event.value == kKeyDown && IsPanicChord(down_)) {
-        out.panic = true;
-        return;
-    }
-
     const auto pass = [&](const std::optional<std::int32_t>& scan, std::int32_t value) {
         if (scan)
             frame_.push_back({EV_MSC, MSC_SCAN, *scan});
         frame_.push_back({EV_KEY, code, value});
     };
+    if (!grabbed_) {
+        // A key handed back to the pass-through device goes up there.
+        if (event.value != kKeyDown && passedDown_.contains(code))
+            pass(event.value == kKeyUp ? pendingScan_ : std::nullopt, event.value);
+        return;
+    }
+    if (event.value == kKeyDown && IsPanicChord(down_)) {
+        out.panic = true;
+        return;
+    }
+
     const auto route = routes_.find(code);
     switch (event.value) {
     case kKeyDown: {
@@ -105,7 +148,7 @@ NodeFilterOutput KeyboardNodeFilter::Handle(const EvdevEvent& event, const Filte
     NodeFilterOutput out;
     switch (event.type) {
     case EV_SYN:
-        if (event.code == SYN_REPORT && grabbed_ && !frame_.empty()) {
+        if (event.code == SYN_REPORT && !frame_.empty()) {
             out.passThrough = std::move(frame_);
             out.passThrough.push_back(event);
             for (const EvdevEvent& passed : out.passThrough) {

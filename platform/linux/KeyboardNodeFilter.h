@@ -49,9 +49,18 @@ bool IsPanicChord(const std::set<std::uint16_t>& keysDown);
 // grabbed only while none of its keys is down. Until then the filter only
 // follows the key state and decides nothing: every event reaches the system
 // directly, nothing is reported, nothing passed through. ShouldGrab says when
-// to try; the caller then grabs, reads the node's key state once more (a key
-// may have gone down in between) and gives it to ConfirmGrab, which keeps the
-// grab only when no key is down.
+// to try. The caller then grabs and finds the exact place of the grab in the
+// node's events (GrabHandOver): it hands the filter every event the system
+// saw, then calls TakeGrab, which keeps the grab only when none of those left
+// a key down. Where that place cannot be found, the caller reads the node's
+// key state after the grab and gives it to ConfirmGrab instead.
+//
+// Handed back: when TakeGrab refuses, the events the node gave only to us
+// between the grab and its release are handed over with HandleUnseen: a key
+// the system held at the grab is only followed (it is the system's, and the
+// system sees its up on the node, or StrandedKeys names it), the rest goes to
+// the pass-through device as the node gave it, and a key passed down there is
+// released there when its up comes, grabbed or not.
 //
 // Grabbed:
 //   - A key going down is reported, with the usage hid-input gave with it
@@ -90,6 +99,19 @@ class KeyboardNodeFilter {
     // True: the grab holds. False: a key is down; the caller must release the
     // grab, and ShouldGrab turns true again once the keys are up.
     bool ConfirmGrab(std::span<const std::uint16_t> keysDownNow);
+    // The node was grabbed right after the events handled so far, which are
+    // exactly the ones the system saw. True: no key is down, the grab holds.
+    // False: the system holds a key; the caller must release the grab and
+    // hand the events it read meanwhile to HandleUnseen.
+    bool TakeGrab();
+    // An event the node gave only to us while a grab that did not hold was
+    // being let go (see Handed back above).
+    NodeFilterOutput HandleUnseen(const EvdevEvent& event);
+    // After the unseen events: keys the system still holds on the node whose
+    // up only we saw. The caller writes a down and an up of each to the node
+    // once it is released, so the system sees them go up (a reader that
+    // follows the node's keys takes the repeated down as nothing new).
+    std::vector<std::uint16_t> StrandedKeys() const;
 
     NodeFilterOutput Handle(const EvdevEvent& event, const FilterKeyTable& table);
 
@@ -111,6 +133,7 @@ class KeyboardNodeFilter {
 
     bool grabbed_ = false;
     std::set<std::uint16_t> down_;            // keys down on the node
+    std::set<std::uint16_t> heldAtGrab_;      // keys down when TakeGrab refused
     std::map<std::uint16_t, Route> routes_;   // keys that went down while grabbed
     std::set<std::uint16_t> passedDown_;      // keys down on the pass-through device
     std::vector<EvdevEvent> frame_;           // pass-through events since the last SYN_REPORT

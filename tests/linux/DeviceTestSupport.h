@@ -146,10 +146,12 @@ class EventReader {
     bool IsOpen() const { return fd_ >= 0; }
 
     // Events until a SYN_REPORT (included), waiting up to `limit` in all;
-    // what came so far when the limit passes or the device goes. Autorepeat
-    // and LED changes are left out, and frames of nothing else with them:
-    // how many repeats come depends on how slowly the test runs, and the
-    // console sets the LEDs of every keyboard it can reach when it likes.
+    // what came so far when the limit passes or the device goes. Autorepeat,
+    // LED changes and the keyboard filter's marks (EV_SYN SYN_CONFIG, which
+    // readers take for nothing) are left out, and frames of nothing else with
+    // them: how many repeats come depends on how slowly the test runs, the
+    // console sets the LEDs of every keyboard it can reach when it likes, and
+    // the filter marks the node's events at each grab.
     // (The limit is for the whole frame: the repeats of a held key never
     // stop, and must not keep the wait going.)
     std::vector<EvdevEvent> Frame(std::chrono::milliseconds limit = 2000ms) {
@@ -162,7 +164,8 @@ class EventReader {
             input_event event{};
             if (::read(fd_, &event, sizeof event) != static_cast<ssize_t>(sizeof event))
                 return events;
-            if ((event.type == EV_KEY && event.value == 2) || event.type == EV_LED)
+            if ((event.type == EV_KEY && event.value == 2) || event.type == EV_LED ||
+                (event.type == EV_SYN && event.code == SYN_CONFIG))
                 continue;
             if (event.type == EV_SYN && event.code == SYN_REPORT && events.empty())
                 continue;
