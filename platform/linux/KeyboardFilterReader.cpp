@@ -440,18 +440,27 @@ void KeyboardFilterReader::TryGrab(Node& node) {
         return;
     if (node.writable) {
         // The exact way (GrabHandOver): every key the kernel gives goes
-        // either to the system or to us, once.
-        NodeHandOverIo io(node.devnode, node.fd, *node.evdev);
-        bool panic = false;
-        const HandOverResult result =
-            HandOverGrab(io, *node.filter, *control_.Table(),
-                         [&](const NodeFilterOutput& out) { panic = Deliver(node, out) || panic; });
-        if (result == HandOverResult::Grabbed)
-            CountGrab(true);
-        if (panic)
-            Panic();
-        if (result != HandOverResult::Unavailable)
-            return;
+        // either to the system or to us, once. A grab given back because a
+        // key was down may have read that key's up already, and then no
+        // event would come to try again: so it is tried again at once while
+        // no key is down (a few times; keys still coming bring Drain back).
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            NodeHandOverIo io(node.devnode, node.fd, *node.evdev);
+            bool panic = false;
+            const HandOverResult result =
+                HandOverGrab(io, *node.filter, *control_.Table(), [&](const NodeFilterOutput& out) {
+                    panic = Deliver(node, out) || panic;
+                });
+            if (result == HandOverResult::Grabbed)
+                CountGrab(true);
+            if (panic)
+                Panic();
+            if (result == HandOverResult::Unavailable)
+                break;
+            if (result == HandOverResult::Grabbed || panicked_ || !node.filter->ShouldGrab() ||
+                libevdev_has_event_pending(node.evdev.get()) != 0 || attempt == 3)
+                return;
+        }
     }
     // Without write access to the node (or a second descriptor on it) no
     // mark can be placed: the grab is kept when the key state read after it

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -22,7 +23,13 @@ struct LinuxHidService::OpenCollection {
     std::string node; // "hidraw3", for messages
     HidAttributes attributes;
     HidCaps caps;
-    std::shared_ptr<FileDescriptor> fd;  // null: opened for queries only
+    // The node's file and open mode; no mode: opened for queries only.
+    std::string file;
+    std::optional<int> mode;
+    // Opened once, by the first transfer; afterwards read-only.
+    std::once_flag opening;
+    int openError = 0;                   // errno of that open; 0 when it worked
+    std::shared_ptr<FileDescriptor> fd;  // null: not opened (yet), or failed
     std::unique_ptr<TimedWriter> writer; // null without write access
     // Set on handles of the virtual output device opened with write access.
     std::shared_ptr<VirtualOutputDevice::Writer> virtualWriter;
@@ -63,13 +70,31 @@ int Ioctl(int fd, unsigned long request, void* argument) {
 
 LinuxHidService::LinuxHidService() : LinuxHidService(std::make_unique<VirtualOutputDevice>()) {}
 
-LinuxHidService::LinuxHidService(std::unique_ptr<VirtualOutputDevice> virtualDevice)
-    : virtualDevice_(std::move(virtualDevice)) {}
+LinuxHidService::LinuxHidService(std::unique_ptr<VirtualOutputDevice> virtualDevice,
+                                 HidrawNodeSource nodes)
+    : virtualDevice_(std::move(virtualDevice)), nodes_(std::move(nodes)) {}
+
+bool LinuxHidService::EnsureOpen(OpenCollection& open) {
+    if (!open.mode)
+        return false;
+    std::call_once(open.opening, [&] {
+        const int fd = ::open(open.file.c_str(), *open.mode | O_CLOEXEC);
+        if (fd < 0) {
+            open.openError = errno;
+            log_.Log("device: cannot open " + open.file + ": " + std::strerror(open.openError));
+            return;
+        }
+        open.fd = std::make_shared<FileDescriptor>(fd);
+        if (*open.mode != O_RDONLY)
+            open.writer = std::make_unique<TimedWriter>(open.fd);
+    });
+    return open.fd != nullptr;
+}
 
 LinuxHidService::~LinuxHidService() = default;
 
 std::vector<HidInterfaceEntry> LinuxHidService::ListInterfaces() {
-    HidrawScan scan = ScanHidrawNodes();
+    HidrawScan scan = nodes_.scan();
     for (const std::string& problem : scan.problems)
         log_.Log(problem);
     std::vector<HidInterfaceEntry> entries;
@@ -108,7 +133,7 @@ HidOpenResult LinuxHidService::Open(const std::string& path, std::uint32_t acces
                            "device: " + path + " is not a hidraw interface path");
 
     std::string problem;
-    const std::optional<HidrawNode> node = FindHidrawNode(target->node, problem);
+    const std::optional<HidrawNode> node = nodes_.find(target->node, problem);
     if (!problem.empty())
         log_.Log(problem);
     if (!node)
@@ -129,10 +154,11 @@ HidOpenResult LinuxHidService::Open(const std::string& path, std::uint32_t acces
     const bool read = (access & kGenericRead) != 0;
     const bool write = (access & kGenericWrite) != 0;
     if (read || write) {
-        const std::string file = "/dev/" + target->node;
+        const std::string file = nodes_.deviceFolder + "/" + target->node;
         const int mode = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
-        const int fd = ::open(file.c_str(), mode | O_CLOEXEC);
-        if (fd < 0) {
+        // The checks open() would make, without opening (see the header).
+        if (::faccessat(AT_FDCWD, file.c_str(), (read ? R_OK : 0) | (write ? W_OK : 0),
+                        AT_EACCESS) < 0) {
             const int error = errno;
             const std::string what = "cannot open " + file + " (vid_" +
                                      Hex4(node->identity.vendorId) + " pid_" +
@@ -152,9 +178,8 @@ HidOpenResult LinuxHidService::Open(const std::string& path, std::uint32_t acces
                 return OpenFailure(HidOpenError::NotFound, "device: " + what);
             return OpenFailure(HidOpenError::Other, "device: " + what);
         }
-        open->fd = std::make_shared<FileDescriptor>(fd);
-        if (write)
-            open->writer = std::make_unique<TimedWriter>(open->fd);
+        open->file = file;
+        open->mode = mode;
     }
     return {handles_.Insert(std::move(open)), HidOpenError::None, {}};
 }
@@ -185,8 +210,8 @@ bool LinuxHidService::GetCaps(HidHandle handle, HidCaps& caps) {
 
 bool LinuxHidService::SetFeature(HidHandle handle, const std::uint8_t* report, std::size_t length) {
     const auto open = handles_.Find(handle);
-    if (!open || !open->fd || open->closed || report == nullptr || length == 0 ||
-        length > kMaxFeatureLength)
+    if (!open || open->closed || report == nullptr || length == 0 || length > kMaxFeatureLength ||
+        !EnsureOpen(*open))
         return false;
     // The ioctl takes a writable buffer; the caller's report is const.
     std::vector<std::uint8_t> buffer(report, report + length);
@@ -195,8 +220,8 @@ bool LinuxHidService::SetFeature(HidHandle handle, const std::uint8_t* report, s
 
 bool LinuxHidService::GetFeature(HidHandle handle, std::uint8_t* report, std::size_t length) {
     const auto open = handles_.Find(handle);
-    if (!open || !open->fd || open->closed || report == nullptr || length == 0 ||
-        length > kMaxFeatureLength)
+    if (!open || open->closed || report == nullptr || length == 0 || length > kMaxFeatureLength ||
+        !EnsureOpen(*open))
         return false;
     const int n = Ioctl(open->fd->Get(), HIDIOCGFEATURE(length), report);
     if (n < 0)
@@ -213,8 +238,14 @@ HidWriteResult LinuxHidService::Write(HidHandle handle, const std::uint8_t* repo
         return {HidWriteResult::Start::Failed, kErrorInvalidHandle, false, 0};
     if (open->virtualWriter)
         return virtualDevice_->Write(*open->virtualWriter, report, length);
-    if (!open->writer)
+    if (!open->mode || *open->mode == O_RDONLY)
         return {HidWriteResult::Start::Failed, kErrorAccessDenied, false, 0};
+    if (!EnsureOpen(*open))
+        return {HidWriteResult::Start::Failed,
+                open->openError == EACCES || open->openError == EPERM
+                    ? kErrorAccessDenied
+                    : WindowsErrorFromErrno(open->openError),
+                false, 0};
     return open->writer->Write(report, length, timeoutMs);
 }
 

@@ -3,12 +3,25 @@
 #include "base/OnceLog.h"
 #include "platform/HandleTable.h"
 #include "platform/HidService.h"
+#include "platform/linux/HidrawNode.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace keywright::platform::lnx {
 
 class VirtualOutputDevice;
+
+// Where LinuxHidService finds hidraw nodes: udev and /dev, or a test's
+// fixture.
+struct HidrawNodeSource {
+    std::function<HidrawScan()> scan = ScanHidrawNodes;
+    std::function<std::optional<HidrawNode>(const std::string& name, std::string& problem)> find =
+        FindHidrawNode;
+    std::string deviceFolder = "/dev";
+};
 
 // HID on hidraw, presenting the Windows model: one interface per top-level
 // collection of a hidraw node, with a Windows-form path (see HidrawPath.h)
@@ -16,9 +29,14 @@ class VirtualOutputDevice;
 //
 // Open re-reads the node through udev and accepts the path only if the node
 // still gives that very path, so a node number taken over by another device
-// after an unplug reads as NotFound. Access 0 needs no descriptor: attributes
-// and capabilities come from sysfs and the report descriptor. Otherwise
-// /dev/hidrawN is opened for reading and/or writing as the access bits say.
+// after an unplug reads as NotFound. Attributes and capabilities come from
+// sysfs and the report descriptor, never from the node. With read or write
+// access, Open checks that /dev/hidrawN may be opened that way (and fails as
+// opening it would) but opens it only for the handle's first transfer (feature
+// report or write): a search that opens every collection read/write to read
+// its attributes, as the virtual device's does, opens no node at all, and
+// the devices of other vendors are never woken or touched. A first transfer
+// whose open fails fails like the transfer.
 // Linux has no share modes (every opener shares) and no overlapped handles:
 // `share` and `overlapped` are accepted and ignored; every Write is
 // time-limited regardless.
@@ -44,8 +62,10 @@ class VirtualOutputDevice;
 class LinuxHidService final : public HidService {
   public:
     LinuxHidService();
-    // With a virtual output device of the caller's (tests).
-    explicit LinuxHidService(std::unique_ptr<VirtualOutputDevice> virtualDevice);
+    // With a virtual output device of the caller's (tests), and nodes from
+    // `nodes`.
+    explicit LinuxHidService(std::unique_ptr<VirtualOutputDevice> virtualDevice,
+                             HidrawNodeSource nodes = {});
     ~LinuxHidService() override;
 
     std::vector<HidInterfaceEntry> ListInterfaces() override;
@@ -74,8 +94,12 @@ class LinuxHidService final : public HidService {
     struct OpenCollection;
 
     HidOpenResult OpenVirtualDevice(std::uint32_t access);
+    // Opens the collection's node on its first transfer (once; a failure is
+    // logged once); false when it is not open.
+    bool EnsureOpen(OpenCollection& open);
 
     std::unique_ptr<VirtualOutputDevice> virtualDevice_;
+    const HidrawNodeSource nodes_;
     HandleTable<OpenCollection> handles_;
     OnceLog log_;
 };

@@ -1,18 +1,26 @@
 #include "DeviceTestSupport.h"
 #include "EvdevText.h"
+#include "platform/linux/EvdevUsageTable.h"
 #include "platform/linux/KeyboardEventNodes.h"
 #include "platform/linux/LinuxFilterService.h"
 #include "support/LogCheck.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <libevdev/libevdev.h>
 #include <libudev.h>
 #include <linux/uhid.h>
+#include <map>
+#include <mutex>
 #include <ostream>
+#include <set>
 #include <sys/wait.h>
+#include <thread>
 
 namespace keywright::platform::lnx {
 namespace {
@@ -301,6 +309,104 @@ TEST_F(KeyboardFilterOnUhid, ThePanicChordGivesTheKeyboardBackToTheSystem) {
     EXPECT_EQ(EventsText(system.Frame()), "MSC_SCAN 0x70006, KEY_C 0, SYN");
     EXPECT_FALSE(service.WaitForGrabs(1, 300ms)) << "grabbed again after the panic chord";
     service.Close(handle);
+}
+
+// Keys pressed and released one after the other while the filter takes the
+// grab (it waits for the key held at its start to go up, then grabs in the
+// middle of the presses that follow): each press reaches the system exactly
+// once, on the keyboard's node or on the pass-through device, and when every
+// key is up nothing is down on either. Both are read all along, as a desktop
+// reads them, and each key goes up only once the system has it down.
+TEST_F(KeyboardFilterOnUhid, KeysPressedAroundTheGrabGoOnceAndNoneStays) {
+    UhidKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Created());
+    const std::vector<std::string> nodes = FilteredNodes();
+    ASSERT_FALSE(nodes.empty()) << "no event node of 1A2C:9FF6 appeared";
+    const std::string keyboardNode = KeyboardNode(nodes);
+
+    // What a desktop makes of both devices' events: a second down of a key,
+    // or an up of a key not down, is nothing. Keys by their usage.
+    struct Views {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<std::uint16_t, int> presses[2]; // on the node, passed through
+        std::set<std::uint16_t> down[2];
+        bool dropped = false; // a reader fell behind: the counts mean nothing
+        std::atomic<bool> stop = false;
+
+        void Follow(EventReader& reader, int view) {
+            while (!stop) {
+                for (const EvdevEvent& event : reader.Frame(100ms)) {
+                    const std::lock_guard lock(mutex);
+                    dropped = dropped || (event.type == EV_SYN && event.code == SYN_DROPPED);
+                    if (event.type != EV_KEY)
+                        continue;
+                    const std::uint16_t usage = UsageForKey(event.code).value_or(HidUsage{}).usage;
+                    if (event.value == 1 && down[view].insert(usage).second)
+                        ++presses[view][usage];
+                    else if (event.value == 0)
+                        down[view].erase(usage);
+                    changed.notify_all();
+                }
+            }
+        }
+        // Waits until `ready` holds (under the lock); false after 5 s.
+        bool WaitFor(const std::function<bool()>& ready) {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, 5s, ready);
+        }
+    };
+    constexpr std::uint8_t kHeld = 0x04;                // A
+    constexpr std::uint8_t kFirst = 0x05, kLast = 0x1D; // B .. Z
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        EventReader system(keyboardNode);
+        keyboard.Keys({kHeld});
+        EXPECT_EQ(EventsText(system.Frame()), "MSC_SCAN 0x70004, KEY_A 1, SYN");
+        LinuxFilterService service;
+        const FilterHandle handle = OpenFilter(service);
+        ASSERT_NE(handle, kInvalidFilter);
+        const auto passNode = EventNodeNamed(NameOf(keyboardNode) + " (Keywright pass-through)");
+        ASSERT_TRUE(passNode.has_value()) << "no pass-through device";
+        EventReader passed(*passNode);
+        Views views;
+        std::thread onNode([&] { views.Follow(system, 0); });
+        std::thread onPassThrough([&] { views.Follow(passed, 1); });
+
+        // The first keys follow the release at once, so that the grab falls
+        // among them; after those each key waits until the system has it
+        // (more at once would overflow the readers' queues under emulation).
+        keyboard.Keys({});
+        for (std::uint8_t usage = kFirst; usage <= kLast; ++usage) {
+            keyboard.Keys({usage});
+            keyboard.Keys({});
+            if (usage < kFirst + 4)
+                continue;
+            views.WaitFor([&] {
+                return views.presses[0][usage] + views.presses[1][usage] > 0 &&
+                       !views.down[0].contains(usage) && !views.down[1].contains(usage);
+            });
+        }
+        views.WaitFor([&] {
+            for (std::uint8_t usage = kFirst; usage <= kLast; ++usage)
+                if (views.presses[0][usage] + views.presses[1][usage] == 0)
+                    return false;
+            return views.down[0].empty() && views.down[1].empty();
+        });
+        EXPECT_TRUE(service.WaitForGrabs(nodes.size(), 5s)) << "the filter did not grab";
+        views.stop = true;
+        onNode.join();
+        onPassThrough.join();
+        ASSERT_FALSE(views.dropped) << "a reader fell behind the keyboard";
+        for (std::uint8_t usage = kFirst; usage <= kLast; ++usage)
+            EXPECT_EQ(views.presses[0][usage] + views.presses[1][usage], 1)
+                << "usage " << int{usage} << ": " << views.presses[0][usage] << " on the node, "
+                << views.presses[1][usage] << " passed through";
+        EXPECT_TRUE(views.down[0].empty()) << "left down on the node";
+        EXPECT_TRUE(views.down[1].empty()) << "left down on the pass-through device";
+        service.Close(handle);
+        EXPECT_TRUE(passed.Gone());
+    }
 }
 
 // A filter process killed while a key passed through is held: its

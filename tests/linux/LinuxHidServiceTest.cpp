@@ -1,15 +1,22 @@
 #include "platform/linux/LinuxHidService.h"
 
+#include "device/HidDiscovery.h"
+#include "engine/VHidev.h"
 #include "platform/linux/HidrawPath.h"
 #include "platform/linux/LinuxBackend.h"
 #include "platform/linux/VirtualOutputDevice.h"
 #include "support/LogCheck.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <vector>
 
 namespace keywright::platform::lnx {
 namespace {
@@ -67,6 +74,115 @@ TEST(LinuxHidService, UnknownHandlesFailEveryOperation) {
         EXPECT_EQ(write.error, 6u); // ERROR_INVALID_HANDLE
         service.Close(handle);
     }
+}
+
+// The keyboard's vendor collection and a decoy of another vendor, as sysfs
+// describes them; their nodes are plain files in a folder watched for opens.
+class HidrawFixture {
+  public:
+    HidrawFixture() {
+        char folder[] = "/tmp/keywright-hidraw-XXXXXX";
+        if (::mkdtemp(folder) == nullptr)
+            return;
+        folder_ = folder;
+        for (const char* name : {"hidraw0", "hidraw1"})
+            std::ofstream(folder_ / name).put('\0');
+        inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (inotify_ >= 0)
+            ::inotify_add_watch(inotify_, folder_.c_str(), IN_OPEN);
+    }
+    ~HidrawFixture() {
+        if (inotify_ >= 0)
+            ::close(inotify_);
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_);
+    }
+    HidrawFixture(const HidrawFixture&) = delete;
+    HidrawFixture& operator=(const HidrawFixture&) = delete;
+
+    bool Ready() const { return inotify_ >= 0; }
+
+    HidrawNodeSource Source() const {
+        std::vector<HidrawNode> nodes(2);
+        nodes[0].name = "hidraw0";
+        nodes[0].identity = {0x1A2C, 0x9FF6, 1};
+        nodes[0].layout.collections = {HidCaps{0x01, 0xFF00, 0, 0, 9}};
+        nodes[1].name = "hidraw1"; // the decoy: another vendor, the very same collection
+        nodes[1].identity = {0x046D, 0xC52B, 1};
+        nodes[1].layout.collections = {HidCaps{0x01, 0xFF00, 0, 0, 9}};
+        HidrawNodeSource source;
+        source.scan = [nodes] {
+            return HidrawScan{nodes, {}};
+        };
+        source.find = [nodes](const std::string& name,
+                              std::string& problem) -> std::optional<HidrawNode> {
+            problem.clear();
+            for (const HidrawNode& node : nodes)
+                if (node.name == name)
+                    return node;
+            return std::nullopt;
+        };
+        source.deviceFolder = folder_.string();
+        return source;
+    }
+
+    // The nodes opened since the last call, in order.
+    std::vector<std::string> Opened() {
+        std::vector<std::string> opened;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+            if (n <= 0)
+                return opened;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    opened.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+  private:
+    std::filesystem::path folder_;
+    int inotify_ = -1;
+};
+
+// Both searches open every candidate read/write, as the system does, to read
+// attributes and capabilities: no node is opened for that, least of all the
+// decoy's. The node opens for the first transfer, and only then.
+TEST(LinuxHidService, SearchesOpenNoNodeAndTransfersOpenTheirOwn) {
+    test::AllowLog noUinput("uinput");
+    HidrawFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    LinuxHidService service(std::make_unique<VirtualOutputDevice>("/nonexistent/uinput"),
+                            fixture.Source());
+    std::vector<std::string> trace;
+    const Trace record = [&](std::string_view line) {
+        trace.emplace_back(line);
+    };
+
+    VHidev virtualDevice(service, record);
+    EXPECT_FALSE(virtualDevice.FindVirtualDevice()); // no uinput here: the search alone counts
+    const auto vendorLines = std::count_if(trace.begin(), trace.end(), [](const std::string& line) {
+        return line.starts_with("Device Attributes - PID: 0x9ff6, VID: 0x1a2c") ||
+               line.starts_with("Device Attributes - PID: 0xc52b, VID: 0x46d");
+    });
+    EXPECT_EQ(vendorLines, 2) << "both collections' attributes were read";
+    const std::int32_t product = 0x9FF6;
+    const auto found = EnumerateHidInterfaces(service, record, 0x1A2C, &product, 1, -1, -1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].usagePage, 0xFF00);
+    EXPECT_EQ(fixture.Opened(), std::vector<std::string>{});
+
+    const HidOpenResult keyboard =
+        service.Open(found[0].path, kGenericRead | kGenericWrite, kShareRead | kShareWrite, true);
+    ASSERT_NE(keyboard.handle, kInvalidHid) << keyboard.message;
+    std::uint8_t report[9] = {7};
+    service.GetFeature(keyboard.handle, report, sizeof report); // a plain file: the ioctl fails
+    service.SetFeature(keyboard.handle, report, sizeof report);
+    EXPECT_EQ(fixture.Opened(), std::vector<std::string>{"hidraw0"}) << "opened once, on use";
+    service.Close(keyboard.handle);
 }
 
 TEST(LinuxBackend, ServicesStartAndStop) {
