@@ -41,9 +41,11 @@ namespace keywright::platform::lnx {
 // the release: the frames the witness has before C are the system's again).
 // The frames between the grab and its release, ours alone, are handed back:
 // a key the system never saw goes to the pass-through device, whole; a key the
-// system held and that went up unseen (a press shorter than the hand-over,
-// which no keyboard's report interval allows) is pressed and released on the
-// node once more, so the system's copy goes up.
+// system held and that went up unseen (it went down just before the grab and
+// up before the release: rare with a USB keyboard, whose reports come a
+// millisecond or more apart) is pressed and released on the node once more,
+// so the system's copy goes up (a desktop takes the second down of a key it
+// holds for nothing).
 //
 // Nothing here is timed: every read stops at a mark already written.
 

@@ -81,7 +81,6 @@ bool LinuxHidService::EnsureOpen(OpenCollection& open) {
         const int fd = ::open(open.file.c_str(), *open.mode | O_CLOEXEC);
         if (fd < 0) {
             open.openError = errno;
-            log_.Log("device: cannot open " + open.file + ": " + std::strerror(open.openError));
             return;
         }
         open.fd = std::make_shared<FileDescriptor>(fd);

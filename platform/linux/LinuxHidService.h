@@ -94,8 +94,8 @@ class LinuxHidService final : public HidService {
     struct OpenCollection;
 
     HidOpenResult OpenVirtualDevice(std::uint32_t access);
-    // Opens the collection's node on its first transfer (once; a failure is
-    // logged once); false when it is not open.
+    // Opens the collection's node on its first transfer (once: a failure
+    // stays, as an unplugged node would); false when it is not open.
     bool EnsureOpen(OpenCollection& open);
 
     std::unique_ptr<VirtualOutputDevice> virtualDevice_;
