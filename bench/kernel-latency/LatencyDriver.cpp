@@ -184,6 +184,9 @@ std::optional<std::string> FindNode(const std::string& name, bool uinput,
 struct CpuTime {
     std::int64_t statNs = 0;
     std::int64_t schedNs = 0;
+    // Per thread, in the order of the processes and then of thread ids: run
+    // time (ns) and times it was switched in (wake-ups and pre-emptions).
+    std::vector<std::pair<std::int64_t, std::int64_t>> threads;
 
     static CpuTime Of(const std::vector<pid_t>& pids) {
         static const long ticks = ::sysconf(_SC_CLK_TCK);
@@ -205,12 +208,20 @@ struct CpuTime {
             }
             total.statNs += (utime + stime) * 1'000'000'000 / ticks;
             std::error_code error;
+            std::vector<pid_t> tasks;
             for (const auto& task :
-                 fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-                std::ifstream sched(task.path() / "schedstat");
+                 fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+                tasks.push_back(std::stoi(task.path().filename().string()));
+            std::sort(tasks.begin(), tasks.end());
+            for (const pid_t task : tasks) {
+                std::ifstream sched("/proc/" + std::to_string(pid) + "/task/" +
+                                    std::to_string(task) + "/schedstat");
                 std::int64_t ns = 0;
-                if (sched >> ns)
-                    total.schedNs += ns;
+                std::int64_t waited = 0;
+                std::int64_t switches = 0;
+                sched >> ns >> waited >> switches;
+                total.schedNs += ns;
+                total.threads.emplace_back(ns, switches);
             }
         }
         return total;
@@ -415,6 +426,11 @@ class Bench {
             const CpuTime after = CpuTime::Of(pids);
             figures.cpu.statNs += after.statNs - before.statNs;
             figures.cpu.schedNs += after.schedNs - before.schedNs;
+            figures.cpu.threads.resize(after.threads.size());
+            for (std::size_t t = 0; t < after.threads.size() && t < before.threads.size(); ++t) {
+                figures.cpu.threads[t].first += after.threads[t].first - before.threads[t].first;
+                figures.cpu.threads[t].second += after.threads[t].second - before.threads[t].second;
+            }
             figures.events += static_cast<std::int64_t>(count);
             figures.stuck += std::max(output.KeysDown(), 0);
             for (const auto& [key, times] : output.seen)
@@ -566,6 +582,19 @@ int main(int argc, char** argv) {
         std::cout << "  " << config.name << ":";
         for (const double median : figures[config.name].roundMedians)
             std::cout << " " << Fixed(median, 3);
+        std::cout << "\n";
+    }
+    std::cout << "\nthreads of the grabbers (schedstat): CPU ms per 1,000 events / switches in "
+                 "per event, each thread in order of its id:\n";
+    for (const Config& config : configs) {
+        const Figures& f = figures[config.name];
+        if (config.kind == 'a')
+            continue;
+        const double typed = static_cast<double>(std::max<std::int64_t>(f.events, 1));
+        std::cout << "  " << config.name << ":";
+        for (const auto& [ns, switches] : f.cpu.threads)
+            std::cout << " " << Fixed(static_cast<double>(ns) / 1e6 * 1000.0 / typed, 1) << "/"
+                      << Fixed(static_cast<double>(switches) / typed, 2);
         std::cout << "\n";
     }
     int bad = 0;
