@@ -315,25 +315,36 @@ bool KeyboardFilterReader::Drain(Node& node) {
                 break;
             flags = LIBEVDEV_READ_FLAG_NORMAL;
         } else if (result != -EINTR) {
+            PushReports();
             return false;
         }
     }
+    // What a frame cut short (by kEventsPerTurn) reported so far.
+    PushReports();
     TryGrab(node);
     return true;
 }
 
 void KeyboardFilterReader::Feed(Node& node, const EvdevEvent& event, const FilterKeyTable& table) {
     const NodeFilterOutput out = node.filter->Handle(event, table);
-    for (const KeyReport& report : out.reports)
-        if (!control_.Push(report))
-            log_.Log("system: key events came faster than the program took them; the oldest were "
-                     "dropped");
+    reports_.insert(reports_.end(), out.reports.begin(), out.reports.end());
     int error = 0;
     if (!out.passThrough.empty() && !node.passThrough->Emit(out.passThrough, error))
         log_.Log("system: the pass-through device of " + node.devnode +
                  " refused input: " + Errno(error));
+    if (event.type == EV_SYN || out.panic)
+        PushReports();
     if (out.panic)
         Panic();
+}
+
+void KeyboardFilterReader::PushReports() {
+    if (reports_.empty())
+        return;
+    if (!control_.Push(reports_))
+        log_.Log("system: key events came faster than the program took them; the oldest were "
+                 "dropped");
+    reports_.clear();
 }
 
 void KeyboardFilterReader::Panic() {

@@ -41,7 +41,11 @@ namespace keywright::platform::lnx {
 // keys released and reported up, and nothing is grabbed again until the
 // filter is opened anew: the keyboard then belongs to the system alone.
 //
-// Key reports go to FilterControl; the key table is FilterControl's. When the
+// Key reports go to FilterControl, a frame's all at once and only after the
+// frame's pass-through events are written: a key passed through reaches the
+// system before the program's reader is woken for it (on one CPU the woken
+// reader would otherwise run first), and the reader is woken once per frame.
+// The key table is FilterControl's. When the
 // reader stops, each node releases on its pass-through device what it holds,
 // is ungrabbed and closed; a node that goes away while the reader runs also
 // reports an up for each key it reported down.
@@ -79,6 +83,8 @@ class KeyboardFilterReader {
     // Reads what the node has; false when the node is gone.
     bool Drain(Node& node);
     void Feed(Node& node, const EvdevEvent& event, const FilterKeyTable& table);
+    // Hands the reports held back by Feed to FilterControl, in one go.
+    void PushReports();
     void TryGrab(Node& node);
     void ForwardLeds(Node& node);
     // `gone`: the node went away by itself (nothing to ungrab).
@@ -99,6 +105,9 @@ class KeyboardFilterReader {
     udev_monitor* monitor_ = nullptr;          // null without hot-plug
     std::vector<std::unique_ptr<Node>> nodes_; // the thread's own
     bool panicked_ = false;                    // the thread's own
+    // The reports of the frame being read, pushed after its pass-through
+    // frame is written; the thread's own.
+    std::vector<KeyReport> reports_;
     std::thread thread_;
 
     std::mutex grabsMutex_;
