@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,7 +51,7 @@ namespace keywright::platform::lnx {
 // is ungrabbed and closed; a node that goes away while the reader runs also
 // reports an up for each key it reported down.
 //
-// One poll() over an eventfd (stop), the udev monitor and every node's and
+// One epoll over an eventfd (stop), the udev monitor and every node's and
 // pass-through device's descriptor: no wakeups while nothing happens.
 class KeyboardFilterReader {
   public:
@@ -78,6 +79,12 @@ class KeyboardFilterReader {
     struct Node;
 
     void Run();
+    // Adds `fd` to the epoll instance with `tag`; false (errno set) when not.
+    bool WatchFd(int fd, std::uint64_t tag);
+    // Adds a node's descriptors to the epoll instance under a new tag.
+    bool WatchNode(Node& node);
+    // Lets go of the nodes in `gone`, which went away, and empties it.
+    void ForgetGone(std::vector<Node*>& gone);
     void AddNode(const std::string& devnode);
     void Watch(); // one udev monitor message
     // Reads what the node has; false when the node is gone.
@@ -100,7 +107,16 @@ class KeyboardFilterReader {
     const std::vector<FilteredKeyboard> keyboards_;
     OnceLog& log_;
 
+    // Epoll tags: the stop eventfd, the udev monitor; a node with id N has
+    // 2N (its event node) and 2N + 1 (its pass-through device).
+    static constexpr std::uint64_t kStopTag = 0;
+    static constexpr std::uint64_t kMonitorTag = 1;
+
     int stopFd_ = -1;
+    // One epoll instance over the stop eventfd, the udev monitor and every
+    // node's descriptors: registered once, not on every wait as poll() does.
+    int epollFd_ = -1;
+    std::uint64_t nextNodeId_ = 1; // the thread's own
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;          // null without hot-plug
     std::vector<std::unique_ptr<Node>> nodes_; // the thread's own
