@@ -359,7 +359,12 @@ void KeyboardFilterReader::AddNode(const std::string& devnode) {
 
 bool KeyboardFilterReader::Drain(Node& node) {
     const std::shared_ptr<const FilterKeyTable> table = control_.Table();
-    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
+    // BLOCKING tells libevdev to read() the node only once its own queue is
+    // empty; the descriptor is O_NONBLOCK, so nothing blocks. Without it
+    // libevdev reads before every event: a system call per event that
+    // mostly finds nothing.
+    constexpr unsigned kNormal = LIBEVDEV_READ_FLAG_NORMAL | LIBEVDEV_READ_FLAG_BLOCKING;
+    unsigned flags = kNormal;
     for (int read = 0; read < kEventsPerTurn; ++read) {
         input_event event{};
         const int result = libevdev_next_event(node.evdev.get(), flags, &event);
@@ -370,9 +375,9 @@ bool KeyboardFilterReader::Drain(Node& node) {
                 flags = LIBEVDEV_READ_FLAG_SYNC;
             Feed(node, {event.type, event.code, event.value}, *table);
         } else if (result == -EAGAIN) {
-            if (flags == LIBEVDEV_READ_FLAG_NORMAL)
+            if (flags == kNormal)
                 break;
-            flags = LIBEVDEV_READ_FLAG_NORMAL;
+            flags = kNormal;
         } else if (result != -EINTR) {
             PushReports();
             return false;
