@@ -577,12 +577,21 @@ int main(int argc, char** argv) {
                   << Fixed(p99 / peerP99, 2) << " | " << (grabber ? Fixed(cpu / peerCpu, 2) : "-")
                   << " |\n";
     }
-    std::cout << "\nmedian of each round (ms):\n";
+    // Each round's median over b's in the same round, and the median of those
+    // ratios: what is left when the host's load drifts from round to round.
+    std::cout << "\nmedian of each round (ms), then the median of its ratios to b's round by "
+                 "round:\n";
     for (const Config& config : configs) {
+        const std::vector<double>& medians = figures[config.name].roundMedians;
+        std::vector<std::int64_t> ratios; // in millionths, for Percentile
         std::cout << "  " << config.name << ":";
-        for (const double median : figures[config.name].roundMedians)
-            std::cout << " " << Fixed(median, 3);
-        std::cout << "\n";
+        for (std::size_t round = 0; round < medians.size(); ++round) {
+            std::cout << " " << Fixed(medians[round], 3);
+            if (round < peer.roundMedians.size() && peer.roundMedians[round] > 0)
+                ratios.push_back(
+                    static_cast<std::int64_t>(medians[round] / peer.roundMedians[round] * 1e6));
+        }
+        std::cout << "  | " << Fixed(Percentile(ratios, 50), 2) << "\n";
     }
     std::cout << "\nthreads of the grabbers (schedstat): CPU ms per 1,000 events / switches in "
                  "per event, each thread in order of its id:\n";
