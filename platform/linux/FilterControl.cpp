@@ -133,14 +133,22 @@ ControlResult FilterControl::WaitKey(FilterHandle handle, std::uint8_t* output,
 }
 
 bool FilterControl::Push(const KeyReport& report) {
+    return Push(std::span<const KeyReport>(&report, 1));
+}
+
+bool FilterControl::Push(std::span<const KeyReport> reports) {
+    if (reports.empty())
+        return true;
     bool kept = true;
     {
         std::lock_guard lock(hub_->mutex);
-        if (queue_.size() >= kQueueCapacity) {
-            queue_.pop_front();
-            kept = false;
+        for (const KeyReport& report : reports) {
+            if (queue_.size() >= kQueueCapacity) {
+                queue_.pop_front();
+                kept = false;
+            }
+            queue_.push_back(report);
         }
-        queue_.push_back(report);
     }
     hub_->changed.notify_all();
     return kept;

@@ -15,8 +15,9 @@
 #include <libudev.h>
 #include <linux/input.h>
 #include <optional>
-#include <poll.h>
+#include <span>
 #include <string_view>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <system_error>
@@ -184,8 +185,16 @@ struct KeyboardFilterReader::Node {
     Evdev evdev;
     std::unique_ptr<UinputDevice> passThrough;
     std::optional<KeyboardNodeFilter> filter;
+    // The epoll instance watching fd and the pass-through device's
+    // descriptor (-1: not watched yet), and the node's tag there.
+    int watchedBy = -1;
+    std::uint64_t id = 0;
 
     ~Node() {
+        if (watchedBy >= 0) {
+            ::epoll_ctl(watchedBy, EPOLL_CTL_DEL, fd, nullptr);
+            ::epoll_ctl(watchedBy, EPOLL_CTL_DEL, passThrough->Fd(), nullptr);
+        }
         passThrough.reset();
         evdev.reset();
         if (fd >= 0)
@@ -208,6 +217,8 @@ KeyboardFilterReader::~KeyboardFilterReader() {
     for (const auto& node : nodes_)
         LetGo(*node, false);
     nodes_.clear();
+    if (epollFd_ >= 0)
+        ::close(epollFd_);
     if (stopFd_ >= 0)
         ::close(stopFd_);
     if (monitor_)
@@ -248,6 +259,12 @@ bool KeyboardFilterReader::Start() {
             udev_monitor_unref(monitor_);
         monitor_ = nullptr;
     }
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0 || !WatchFd(stopFd_, kStopTag) ||
+        (monitor_ && !WatchFd(udev_monitor_get_fd(monitor_), kMonitorTag))) {
+        log_.Log("system: cannot watch the keyboard filter's devices (epoll): " + Errno(errno));
+        return false;
+    }
     try {
         thread_ = std::thread(&KeyboardFilterReader::Run, this);
     } catch (const std::system_error& error) {
@@ -266,16 +283,19 @@ void KeyboardFilterReader::Run() {
     for (const std::string& problem : problems)
         log_.Log(problem);
 
-    std::vector<pollfd> fds;
+    std::array<epoll_event, 16> ready{};
+    std::vector<Node*> gone;
     for (;;) {
-        fds.clear();
-        fds.push_back({stopFd_, POLLIN, 0});
-        fds.push_back({monitor_ ? udev_monitor_get_fd(monitor_) : -1, POLLIN, 0});
-        for (const auto& node : nodes_) {
-            fds.push_back({node->fd, POLLIN, 0});
-            fds.push_back({node->passThrough->Fd(), POLLIN, 0});
-        }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        // Nodes added since the last turn join the watch. A node whose
+        // descriptors cannot be watched would hold its keys back for good:
+        // it is let go.
+        for (const auto& node : nodes_)
+            if (node->watchedBy < 0 && !WatchNode(*node))
+                gone.push_back(node.get());
+        ForgetGone(gone);
+
+        const int count = ::epoll_wait(epollFd_, ready.data(), static_cast<int>(ready.size()), -1);
+        if (count < 0) {
             if (errno == EINTR)
                 continue;
             log_.Log("system: the keyboard filter cannot poll its devices: " + Errno(errno) +
@@ -286,31 +306,70 @@ void KeyboardFilterReader::Run() {
             nodes_.clear();
             return;
         }
-        if (fds[0].revents != 0)
+        const std::span<const epoll_event> events(ready.data(), static_cast<std::size_t>(count));
+        if (std::any_of(events.begin(), events.end(),
+                        [](const epoll_event& e) { return e.data.u64 == kStopTag; }))
             return;
 
-        std::vector<Node*> gone;
-        for (std::size_t i = 0; i < nodes_.size(); ++i) {
-            Node& node = *nodes_[i];
-            if (fds[2 + 2 * i].revents != 0 && !Drain(node))
-                gone.push_back(&node);
-            if (fds[3 + 2 * i].revents & POLLIN)
+        std::uint32_t monitorEvents = 0;
+        for (const epoll_event& event : events) {
+            if (event.data.u64 == kMonitorTag) {
+                monitorEvents = event.events;
+                continue;
+            }
+            // Tags of nodes gone earlier in this turn find nothing.
+            const auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& node) {
+                return node->id == event.data.u64 / 2;
+            });
+            if (it == nodes_.end())
+                continue;
+            Node& node = **it;
+            if (event.data.u64 % 2 == 0) {
+                if (!Drain(node) && std::find(gone.begin(), gone.end(), &node) == gone.end())
+                    gone.push_back(&node);
+            } else if (event.events & EPOLLIN) {
                 ForwardLeds(node);
+            }
         }
-        for (Node* node : gone) {
-            LetGo(*node, true);
-            std::erase_if(nodes_, [&](const auto& owned) { return owned.get() == node; });
-        }
+        ForgetGone(gone);
 
-        if (fds[1].revents & POLLIN) {
+        if (monitorEvents & EPOLLIN) {
             Watch();
-        } else if (fds[1].revents != 0) {
+        } else if (monitorEvents != 0) {
             log_.Log("system: the udev monitor closed; keyboards plugged in from now on are not "
                      "filtered until the filter reopens");
+            ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, udev_monitor_get_fd(monitor_), nullptr);
             udev_monitor_unref(monitor_);
             monitor_ = nullptr;
         }
     }
+}
+
+bool KeyboardFilterReader::WatchFd(int fd, std::uint64_t tag) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = tag;
+    return ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+bool KeyboardFilterReader::WatchNode(Node& node) {
+    node.id = nextNodeId_++;
+    if (!WatchFd(node.fd, node.id * 2))
+        return false;
+    if (!WatchFd(node.passThrough->Fd(), node.id * 2 + 1)) {
+        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, node.fd, nullptr);
+        return false;
+    }
+    node.watchedBy = epollFd_;
+    return true;
+}
+
+void KeyboardFilterReader::ForgetGone(std::vector<Node*>& gone) {
+    for (Node* node : gone) {
+        LetGo(*node, true);
+        std::erase_if(nodes_, [&](const auto& owned) { return owned.get() == node; });
+    }
+    gone.clear();
 }
 
 void KeyboardFilterReader::Watch() {
@@ -383,7 +442,12 @@ void KeyboardFilterReader::AddNode(const std::string& devnode) {
 
 bool KeyboardFilterReader::Drain(Node& node) {
     const std::shared_ptr<const FilterKeyTable> table = control_.Table();
-    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
+    // BLOCKING tells libevdev to read() the node only once its own queue is
+    // empty; the descriptor is O_NONBLOCK, so nothing blocks. Without it
+    // libevdev reads before every event: a system call per event that
+    // mostly finds nothing.
+    constexpr unsigned kNormal = LIBEVDEV_READ_FLAG_NORMAL | LIBEVDEV_READ_FLAG_BLOCKING;
+    unsigned flags = kNormal;
     for (int read = 0; read < kEventsPerTurn; ++read) {
         input_event event{};
         const int result = libevdev_next_event(node.evdev.get(), flags, &event);
@@ -394,33 +458,47 @@ bool KeyboardFilterReader::Drain(Node& node) {
                 flags = LIBEVDEV_READ_FLAG_SYNC;
             Feed(node, {event.type, event.code, event.value}, *table);
         } else if (result == -EAGAIN) {
-            if (flags == LIBEVDEV_READ_FLAG_NORMAL)
+            if (flags == kNormal)
                 break;
-            flags = LIBEVDEV_READ_FLAG_NORMAL;
+            flags = kNormal;
         } else if (result != -EINTR) {
+            PushReports();
             return false;
         }
     }
+    // What a frame cut short (by kEventsPerTurn) reported so far.
+    PushReports();
     TryGrab(node);
     return true;
 }
 
 void KeyboardFilterReader::Feed(Node& node, const EvdevEvent& event, const FilterKeyTable& table) {
     const NodeFilterOutput out = node.filter->Handle(event, table);
-    if (Deliver(node, out))
+    const bool panic = Deliver(node, out);
+    if (event.type == EV_SYN || panic)
+        PushReports();
+    if (panic)
         Panic();
 }
 
+// Keeps the output's reports until the frame's pass-through events are
+// written; Feed hands them over at the frame's end (PushReports).
 bool KeyboardFilterReader::Deliver(Node& node, const NodeFilterOutput& out) {
-    for (const KeyReport& report : out.reports)
-        if (!control_.Push(report))
-            log_.Log("system: key events came faster than the program took them; the oldest were "
-                     "dropped");
+    reports_.insert(reports_.end(), out.reports.begin(), out.reports.end());
     int error = 0;
     if (!out.passThrough.empty() && !node.passThrough->Emit(out.passThrough, error))
         log_.Log("system: the pass-through device of " + node.devnode +
                  " refused input: " + Errno(error));
     return out.panic;
+}
+
+void KeyboardFilterReader::PushReports() {
+    if (reports_.empty())
+        return;
+    if (!control_.Push(reports_))
+        log_.Log("system: key events came faster than the program took them; the oldest were "
+                 "dropped");
+    reports_.clear();
 }
 
 void KeyboardFilterReader::Panic() {
@@ -451,6 +529,7 @@ void KeyboardFilterReader::TryGrab(Node& node) {
                 HandOverGrab(io, *node.filter, *control_.Table(), [&](const NodeFilterOutput& out) {
                     panic = Deliver(node, out) || panic;
                 });
+            PushReports();
             if (result == HandOverResult::Grabbed)
                 CountGrab(true);
             if (panic)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,12 +43,16 @@ namespace keywright::platform::lnx {
 // keys released and reported up, and nothing is grabbed again until the
 // filter is opened anew: the keyboard then belongs to the system alone.
 //
-// Key reports go to FilterControl; the key table is FilterControl's. When the
+// Key reports go to FilterControl, a frame's all at once and only after the
+// frame's pass-through events are written: a key passed through reaches the
+// system before the program's reader is woken for it (on one CPU the woken
+// reader would otherwise run first), and the reader is woken once per frame.
+// The key table is FilterControl's. When the
 // reader stops, each node releases on its pass-through device what it holds,
 // is ungrabbed and closed; a node that goes away while the reader runs also
 // reports an up for each key it reported down.
 //
-// One poll() over an eventfd (stop), the udev monitor and every node's and
+// One epoll over an eventfd (stop), the udev monitor and every node's and
 // pass-through device's descriptor: no wakeups while nothing happens.
 class KeyboardFilterReader {
   public:
@@ -75,13 +80,22 @@ class KeyboardFilterReader {
     struct Node;
 
     void Run();
+    // Adds `fd` to the epoll instance with `tag`; false (errno set) when not.
+    bool WatchFd(int fd, std::uint64_t tag);
+    // Adds a node's descriptors to the epoll instance under a new tag.
+    bool WatchNode(Node& node);
+    // Lets go of the nodes in `gone`, which went away, and empties it.
+    void ForgetGone(std::vector<Node*>& gone);
     void AddNode(const std::string& devnode);
     void Watch(); // one udev monitor message
     // Reads what the node has; false when the node is gone.
     bool Drain(Node& node);
     void Feed(Node& node, const EvdevEvent& event, const FilterKeyTable& table);
-    // Carries out a filter output but for its panic, which it returns.
+    // Carries out a filter output but for its panic, which it returns; its
+    // reports wait in reports_ for PushReports.
     bool Deliver(Node& node, const NodeFilterOutput& out);
+    // Hands the reports held back by Deliver to FilterControl, in one go.
+    void PushReports();
     void TryGrab(Node& node);
     void ForwardLeds(Node& node);
     // `gone`: the node went away by itself (nothing to ungrab).
@@ -97,11 +111,23 @@ class KeyboardFilterReader {
     const std::vector<FilteredKeyboard> keyboards_;
     OnceLog& log_;
 
+    // Epoll tags: the stop eventfd, the udev monitor; a node with id N has
+    // 2N (its event node) and 2N + 1 (its pass-through device).
+    static constexpr std::uint64_t kStopTag = 0;
+    static constexpr std::uint64_t kMonitorTag = 1;
+
     int stopFd_ = -1;
+    // One epoll instance over the stop eventfd, the udev monitor and every
+    // node's descriptors: registered once, not on every wait as poll() does.
+    int epollFd_ = -1;
+    std::uint64_t nextNodeId_ = 1; // the thread's own
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;          // null without hot-plug
     std::vector<std::unique_ptr<Node>> nodes_; // the thread's own
     bool panicked_ = false;                    // the thread's own
+    // The reports of the frame being read, pushed after its pass-through
+    // frame is written; the thread's own.
+    std::vector<KeyReport> reports_;
     std::thread thread_;
 
     std::mutex grabsMutex_;

@@ -1,5 +1,6 @@
 #include "platform/linux/UinputDevice.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,15 +41,24 @@ UinputDevice::~UinputDevice() {
 }
 
 bool UinputDevice::Emit(std::span<const EvdevEvent> events, int& error) {
-    std::vector<input_event> records(events.size());
+    // A frame of a key or two fits on the stack: no allocation per frame.
+    std::array<input_event, 16> small{};
+    std::vector<input_event> large;
+    input_event* records = small.data();
+    if (events.size() > small.size()) {
+        large.resize(events.size());
+        records = large.data();
+    }
     for (std::size_t i = 0; i < events.size(); ++i) {
         records[i] = {};
         records[i].type = events[i].type;
         records[i].code = events[i].code;
         records[i].value = events[i].value;
     }
-    const auto* bytes = reinterpret_cast<const char*>(records.data());
-    std::size_t left = records.size() * sizeof(input_event);
+    // One write for the whole frame: uinput takes any number of whole
+    // records per write.
+    const auto* bytes = reinterpret_cast<const char*>(records);
+    std::size_t left = events.size() * sizeof(input_event);
     while (left > 0) {
         const ssize_t n = ::write(fd_, bytes, left);
         if (n < 0) {

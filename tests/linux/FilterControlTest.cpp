@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <span>
 #include <vector>
 
 namespace keywright::platform::lnx {
@@ -131,6 +132,25 @@ TEST(FilterControl, KeyWaitTakesQueuedEventsInOrder) {
         EXPECT_EQ(wait.result, ControlResult::Completed);
         EXPECT_EQ(wait.bytes, bytes);
     }
+}
+
+// A frame's reports are pushed together: queued in order; where they do
+// not all fit, the oldest queued ones make room and the push says so.
+TEST(FilterControl, AFramesReportsAreQueuedTogether) {
+    FilterControl control;
+    const FilterHandle handle = control.OpenHandle();
+    const KeyReport frame[] = {{{0x07, 0x0004}, true}, {{0x07, 0x0005}, false}};
+    EXPECT_TRUE(control.Push(frame));
+    EXPECT_EQ(WaitNow(control, handle, nullptr).bytes, (Bytes{0x04, 0x00, 0x07, 0x01}));
+    EXPECT_EQ(WaitNow(control, handle, nullptr).bytes, (Bytes{0x05, 0x00, 0x07, 0x00}));
+
+    std::vector<KeyReport> full;
+    for (std::size_t i = 0; i < FilterControl::kQueueCapacity; ++i)
+        full.push_back({{0x07, static_cast<std::uint16_t>(0x100 + i)}, true});
+    EXPECT_TRUE(control.Push(std::span<const KeyReport>(frame).first(1)));
+    EXPECT_FALSE(control.Push(full)) << "the report queued before was dropped without a word";
+    EXPECT_EQ(WaitNow(control, handle, nullptr).bytes, (Bytes{0x00, 0x01, 0x07, 0x01}));
+    EXPECT_TRUE(control.Push(std::span<const KeyReport>{})) << "nothing pushed, nothing dropped";
 }
 
 TEST(FilterControl, KeyWaitCompletesWhenAnEventArrives) {

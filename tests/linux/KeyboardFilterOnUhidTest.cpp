@@ -235,7 +235,8 @@ TEST_F(KeyboardFilterOnUhid, GrabsWhenNoKeyIsDownHoldsBackAndPassesThrough) {
     EXPECT_EQ(WaitKey(service, handle), "07:0005 up");
     keyboard.Keys({0x06});
     EXPECT_EQ(WaitKey(service, handle), "07:0006 down");
-    EXPECT_EQ(EventsText(passed.Frame()), "MSC_SCAN 0x70006, KEY_C 1, SYN");
+    // Passed through before it was reported: the frame is there already.
+    EXPECT_EQ(EventsText(passed.Frame(0ms)), "MSC_SCAN 0x70006, KEY_C 1, SYN");
     EXPECT_TRUE(system.Quiet()) << "the node was not grabbed";
 
     // Caps Lock as the system sets it on the pass-through device reaches the
