@@ -10,7 +10,10 @@
 #include "UsbGadget.h"
 #include "platform/linux/LinuxFilterService.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace keywright::platform::lnx {
 namespace {
@@ -35,9 +38,9 @@ class KeyboardOnUsbGadget : public testing::Test {
 
 // Both supported products, each beside a decoy of the same shape (another
 // vendor, another product of the vendor): listed in the Windows form, with
-// the interface number from the USB interface, and every command's bytes on
-// the wire; the decoy neither listed nor sent anything.
-TEST_F(KeyboardOnUsbGadget, EachSupportedProductTakesEveryCommandBesideADecoy) {
+// the interface number from the USB interface; the decoy neither listed nor
+// sent anything.
+TEST_F(KeyboardOnUsbGadget, EachSupportedProductIsListedBesideADecoy) {
     const struct {
         std::uint16_t product;
         const char* row;
@@ -61,26 +64,32 @@ TEST_F(KeyboardOnUsbGadget, EachSupportedProductTakesEveryCommandBesideADecoy) {
         EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
         // list asks for the version: the request arrives (the answer is zeros).
         EXPECT_EQ(HexOf(keyboard.Received(1)), "07 f1 00 00 00 00 00 00");
-
-        const struct {
-            const char* args;
-            const char* report;
-        } commands[] = {
-            {"effect 5 --brightness 4 --speed 2", "07 ff ff 05 04 02 00 00"}, // feature
-            {"side 3 --level 5", "07 ff ff 20 00 00 53 00"},                  // feature
-            {"factory-reset", "07 f0 aa 00 00 00 00 00"},                     // output
-        };
-        for (const auto& command : commands) {
-            SCOPED_TRACE(command.args);
-            const CtlRun run = Ctl(command.args);
-            EXPECT_EQ(run.exitCode, 0) << run.out;
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(HexOf(keyboard.Received(1)), command.report);
-        }
         // A report stays until read: anything sent to the decoy's command
         // interface would be here. (Its interface 0 holds the LED report
         // usbhid sends a boot keyboard when it starts it.)
         EXPECT_EQ(HexOf(decoy.Received(1, std::chrono::milliseconds(0))), "nothing");
+    }
+}
+
+// Each command's report reaches the keyboard's command interface, feature
+// and output reports alike, byte for byte (the same for both products).
+TEST_F(KeyboardOnUsbGadget, EveryCommandsReportArrives) {
+    UsbGadget keyboard(0x1A2C, 0x9FF6, KeyboardFunctions());
+    ASSERT_EQ(keyboard.Problem(), "");
+    const struct {
+        const char* args;
+        const char* report;
+    } commands[] = {
+        {"effect 5 --brightness 4 --speed 2", "07 ff ff 05 04 02 00 00"}, // feature
+        {"side 3 --level 5", "07 ff ff 20 00 00 53 00"},                  // feature
+        {"factory-reset", "07 f0 aa 00 00 00 00 00"},                     // output
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.args);
+        const CtlRun run = Ctl(command.args);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(HexOf(keyboard.Received(1)), command.report);
     }
 }
 
