@@ -73,6 +73,9 @@ cat > "$initrd/init" <<'INIT'
 export PATH=/bin
 mount -t proc proc /proc; mount -t sysfs sysfs /sys; mount -t devtmpfs devtmpfs /dev
 for m in $(cat /modules/order); do insmod /modules/$m.ko $(cat /modules/$m.args 2>/dev/null) || echo "vm: insmod $m failed"; done
+# The share is read-only and stays as it is during the run, so the guest may
+# cache it (cache=loose): a program's pages then cross 9p once, not at every
+# start.
 mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144,cache=loose hostroot /host || echo "vm: 9p mount failed"
 mount -t proc proc /host/proc; mount -t sysfs sysfs /host/sys; mount -t devtmpfs devtmpfs /host/dev
 mount -t configfs configfs /host/sys/kernel/config

@@ -6,6 +6,7 @@
 #include "UsbGadget.h"
 #include "support/HexFixture.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <linux/uhid.h>
 #include <map>
@@ -103,7 +104,7 @@ mkdir -p /run/udev
 mount -t tmpfs keywright-test /run/udev
 mkdir /run/udev/rules.d
 cp "$0" /run/udev/rules.d/
-for folder in /usr/lib/udev/rules.d /etc/udev/rules.d; do
+for folder in /etc/udev/rules.d /usr/local/lib/udev/rules.d /usr/lib/udev/rules.d /lib/udev/rules.d; do
   if [ -d "$folder" ]; then mount -t tmpfs keywright-test "$folder"; fi
 done
 /usr/lib/systemd/systemd-udevd --daemon 2>/dev/null
@@ -145,6 +146,11 @@ done)";
 class UdevRules : public testing::Test {
   protected:
     void SetUp() override {
+        // A udevd of its own hears every uevent of the machine while it runs
+        // and announces them again: harmless in the VM, not on a desktop.
+        if (const char* vm = std::getenv("KEYWRIGHT_IN_VM");
+            vm == nullptr || vm != std::string("1"))
+            GTEST_SKIP() << "runs in the kernel stage's VM only (it starts a udevd of its own)";
         if (const std::string why = UsbGadget::WhyUnavailable(); !why.empty())
             GTEST_SKIP() << "needs a USB gadget on dummy_hcd: " << why;
         if (const std::string why = WhyNotWritable("/dev/uhid"); !why.empty())
