@@ -70,8 +70,8 @@ std::string UsbGadget::WhyUnavailable() {
     std::error_code error;
     if (fs::is_empty(kControllers, error) || error)
         return "no USB device controller in " + kControllers.string() + " (load dummy_hcd)";
-    if (!fs::exists("/sys/module/usb_f_hid") && !fs::exists("/sys/module/usbhid"))
-        return "the HID gadget function (usb_f_hid) and usbhid are not loaded";
+    if (!fs::exists("/sys/module/usb_f_hid"))
+        return "the HID gadget function (usb_f_hid) is not loaded";
     return {};
 }
 
@@ -106,9 +106,7 @@ UsbGadget::UsbGadget(std::uint16_t vendor, std::uint16_t product, std::vector<Fu
         },
         limit, "hidraw");
     if (!found) {
-        problem_ = "the host side of gadget " + serial_ +
-                   " did not get a hidraw node for each "
-                   "interface in time";
+        problem_ = "the host side of gadget " + serial_ + " got no hidraw node for each interface";
         return;
     }
     interfaces_ = *found;
@@ -180,8 +178,8 @@ bool UsbGadget::Bind() {
             break;
         }
     if (!bound_) {
-        problem_ = "no free USB device controller for gadget " + serial_ +
-                   " (dummy_hcd's num=" + std::to_string(controllers.size()) + ")";
+        problem_ = "no free USB device controller for gadget " + serial_ + " (all " +
+                   std::to_string(controllers.size()) + " taken; dummy_hcd's num= makes more)";
         return false;
     }
     // The /dev/hidg nodes come with the binding; a function's "dev" (such
