@@ -2,7 +2,9 @@
 // keyboard (seven top-level collections, the vendor collection last with
 // feature and output report 7) made through uhid, driven by keywright-ctl as
 // a user runs it. The uhid side answers the version request and records
-// every report, so the test sees the bytes that reach the keyboard.
+// every report, so the test sees the bytes that reach the keyboard. The
+// version read is tested here only: the USB twin of KeyboardOnUsbGadgetTest
+// cannot answer it (the 6.1 f_hid answers every GET_REPORT with zeros).
 
 #include "DeviceTestSupport.h"
 #include "support/HexFixture.h"
