@@ -59,6 +59,9 @@ mkdir -p "$initrd"/{bin,proc,sys,dev,host}
 cp "$busybox_bin" "$initrd/bin/busybox"
 for applet in sh mount mkdir cut sort insmod poweroff chroot cat echo; do ln -s busybox "$initrd/bin/$applet"; done
 cp -r "$cache/modules" "$initrd/modules"
+# Module arguments, in modules/NAME.args: two USB controller pairs, for a
+# keyboard gadget and a decoy gadget at once.
+echo num=2 > "$initrd/modules/dummy_hcd.args"
 # The command, quoted for the guest's shell, and the folder it runs in.
 { printf 'cd %q &&' "$PWD"; printf ' %q' "$@"; echo; } > "$initrd/command"
 # The top folders under /tmp that the folder and the command live in.
@@ -69,8 +72,11 @@ cat > "$initrd/init" <<'INIT'
 #!/bin/sh
 export PATH=/bin
 mount -t proc proc /proc; mount -t sysfs sysfs /sys; mount -t devtmpfs devtmpfs /dev
-for m in $(cat /modules/order); do insmod /modules/$m.ko || echo "vm: insmod $m failed"; done
-mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144 hostroot /host || echo "vm: 9p mount failed"
+for m in $(cat /modules/order); do insmod /modules/$m.ko $(cat /modules/$m.args 2>/dev/null) || echo "vm: insmod $m failed"; done
+# The share is read-only and stays as it is during the run, so the guest may
+# cache it (cache=loose): a program's pages then cross 9p once, not at every
+# start.
+mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144,cache=loose hostroot /host || echo "vm: 9p mount failed"
 mount -t proc proc /host/proc; mount -t sysfs sysfs /host/sys; mount -t devtmpfs devtmpfs /host/dev
 mount -t configfs configfs /host/sys/kernel/config
 # A writable /tmp and /run; the folders of /tmp the command lives in stay

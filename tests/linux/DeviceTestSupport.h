@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +49,42 @@ inline int PollTimeout(std::chrono::steady_clock::time_point deadline) {
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
+
+// Bytes as "07 f1 00".
+inline std::string Hex(const std::uint8_t* data, std::size_t size) {
+    std::string text;
+    char byte[4];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, i == 0 ? "%02x" : " %02x", data[i]);
+        text += byte;
+    }
+    return text;
+}
+
+#ifdef KEYWRIGHT_CTL
+struct CtlRun {
+    int exitCode = -1;
+    std::string out; // standard output and error
+};
+
+// keywright-ctl with `args` on the temporary folder; `as` goes before it
+// (a command that runs it as another user).
+inline CtlRun Ctl(const std::string& args, const std::string& as = "") {
+    CtlRun run;
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    FILE* pipe =
+        ::popen((as + KEYWRIGHT_CTL + " --dir " + dir + " " + args + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+#endif
 
 // The kernel's announcements (uevents) of input devices, heard from the
 // moment this is made. A device the test makes comes up in the kernel's own
@@ -144,6 +182,7 @@ class EventReader {
     EventReader& operator=(const EventReader&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; } // readable when an event waits
 
     // Events until a SYN_REPORT (included), waiting up to `limit` in all;
     // what came so far when the limit passes or the device goes. Autorepeat,

@@ -2,7 +2,9 @@
 // keyboard (seven top-level collections, the vendor collection last with
 // feature and output report 7) made through uhid, driven by keywright-ctl as
 // a user runs it. The uhid side answers the version request and records
-// every report, so the test sees the bytes that reach the keyboard.
+// every report, so the test sees the bytes that reach the keyboard. The
+// version read is tested here only: the USB twin of KeyboardOnUsbGadgetTest
+// cannot answer it (the 6.1 f_hid answers every GET_REPORT with zeros).
 
 #include "DeviceTestSupport.h"
 #include "support/HexFixture.h"
@@ -25,16 +27,6 @@ using namespace device_test;
 
 // The firmware version the keyboard answers: 1.2.
 constexpr std::array<std::uint8_t, 8> kVersionReply{0x07, 0x01, 0x02, 0, 0, 0, 0, 0};
-
-std::string Hex(const std::uint8_t* data, std::size_t size) {
-    std::string text;
-    char byte[4];
-    for (std::size_t i = 0; i < size; ++i) {
-        std::snprintf(byte, sizeof byte, i == 0 ? "%02x" : " %02x", data[i]);
-        text += byte;
-    }
-    return text;
-}
 
 // Interface 1 of a keyboard vendor:product made through uhid, its interface
 // number in HID_PHYS as uhid devices carry it. A thread of its own answers
@@ -172,29 +164,6 @@ bool WaitForHidraw(std::uint16_t vendor, std::uint16_t product) {
                },
                3000ms, "hidraw")
         .has_value();
-}
-
-struct CtlRun {
-    int exitCode = -1;
-    std::string out; // standard output and error
-};
-
-// keywright-ctl with `args` on the temporary folder; `as` goes before it
-// (a command that runs it as another user).
-CtlRun Ctl(const std::string& args, const std::string& as = "") {
-    CtlRun run;
-    const std::string dir = std::filesystem::temp_directory_path().string();
-    FILE* pipe =
-        ::popen((as + KEYWRIGHT_CTL + " --dir " + dir + " " + args + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 class KeyboardCommandsOnUhid : public testing::Test {

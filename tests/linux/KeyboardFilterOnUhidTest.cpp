@@ -3,6 +3,7 @@
 #include "platform/linux/EvdevUsageTable.h"
 #include "platform/linux/KeyboardEventNodes.h"
 #include "platform/linux/LinuxFilterService.h"
+#include "support/HexFixture.h"
 #include "support/LogCheck.h"
 
 #include <array>
@@ -29,46 +30,27 @@ using namespace device_test;
 
 constexpr const char* kName = "Keywright Test Keyboard";
 
-// A keyboard collection (input report 1: modifiers, reserved, six keys;
-// output report 1: five LEDs) and a consumer-control collection (input
-// report 2: one 16-bit usage).
-constexpr std::uint8_t
-    kDescriptor[] =
-        {
-            0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, // Generic Desktop, Keyboard, Application
-            0x85, 0x01,                         //   Report ID 1
-            0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, //   Keyboard page, usages E0-E7
-            0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, // 8 x 1 bit, Data Var Abs
-            0x75, 0x08, 0x95, 0x01, 0x81, 0x01,                         //   reserved byte, Constant
-            0x19, 0x00, 0x29, 0x65, 0x15, 0x00, 0x25, 0x65, 0x75, 0x08,
-            0x95, 0x06, 0x81, 0x00,             //   6 x 8 bit, Data Array
-            0x05, 0x08, 0x19, 0x01, 0x29, 0x05, //   LED page, Num Lock .. Kana
-            0x75, 0x01, 0x95, 0x05, 0x91, 0x02, //   5 x 1 bit, Output Data Var Abs
-            0x75, 0x03, 0x95, 0x01, 0x91, 0x01, //   padding, Output Constant
-            0xC0,                               // End Collection
-            0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, // Consumer, Consumer Control, Application
-            0x85, 0x02,                         //   Report ID 2
-            0x19, 0x00, 0x2A, 0xFF, 0x03, 0x15, 0x00, 0x26, 0xFF, 0x03,
-            0x75, 0x10, 0x95, 0x01, 0x81, 0x00, //   1 x 16 bit, Data Array
-            0xC0,                               // End Collection
-};
-
 // A USB keyboard 1A2C:9FF6 made through uhid.
 class UhidKeyboard {
   public:
     UhidKeyboard() : fd_(::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK)) {
-        if (fd_ < 0)
+        // A keyboard collection (input report 1: modifiers, reserved, six
+        // keys; output report 1: five LEDs) and a consumer-control collection
+        // (input report 2: one 16-bit usage).
+        static const std::vector<std::uint8_t> descriptor =
+            test::ReadHexFixture("linux/gaming-keyboard-interface0.hex");
+        if (fd_ < 0 || descriptor.size() > HID_MAX_DESCRIPTOR_SIZE)
             return;
         uhid_event event{};
         event.type = UHID_CREATE2;
         std::memcpy(event.u.create2.name, kName, std::strlen(kName));
         const char phys[] = "usb-keywright-test/input0";
         std::memcpy(event.u.create2.phys, phys, sizeof phys);
-        event.u.create2.rd_size = sizeof kDescriptor;
+        event.u.create2.rd_size = static_cast<std::uint16_t>(descriptor.size());
         event.u.create2.bus = BUS_USB;
         event.u.create2.vendor = 0x1A2C;
         event.u.create2.product = 0x9FF6;
-        std::memcpy(event.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
+        std::memcpy(event.u.create2.rd_data, descriptor.data(), descriptor.size());
         created_ = ::write(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
     }
     ~UhidKeyboard() {
