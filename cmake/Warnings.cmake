@@ -10,4 +10,11 @@ function(keywright_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                                            -Wnon-virtual-dtor -Wold-style-cast
                                            -Wcast-align)
+  # GCC 12 at -O3 reports overlapping copies inside std::string's own
+  # concatenation ("text" + std::string&&), which cannot overlap: GCC bug
+  # 105329. The release build would otherwise fail on ordinary code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
