@@ -10,14 +10,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace keywright;
+    // AppConfig only reads: the folder holds config.xml and nothing else.
     static fuzz::Scratch scratch;
-    scratch.Write("config.xml", {data, size});
+    static const std::filesystem::path path = scratch.Folder() / "config.xml";
+    fuzz::Scratch::Write(path, {data, size});
 
     AppConfig config(scratch.Folder());
     config.Load();
     for (const auto& key : config.FunKeys())
         fuzz::Check(!key.name.empty(), "a media key has a name");
     fuzz::Check(config.Chinese() == 0 || config.Chinese() == 1, "the language is 0 or 1");
-    scratch.Clear();
     return 0;
 }

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace keywright::fuzz {
@@ -35,10 +35,12 @@ inline void SilenceLog() {
     SetLogSink([](std::string_view) {});
 }
 
-// A private folder for the settings files of one fuzzing process, emptied
-// after every input (a malformed file leaves a ".bad" copy behind, and the
-// next input must not find it). In /dev/shm when there is one: the files are
-// written and read thousands of times a second.
+// A private folder for the settings files of one fuzzing process. In
+// /dev/shm when there is one: the files are written and read thousands of
+// times a second. Each input overwrites the file it is fed through, so only
+// what a target's code leaves beside it (a ".bad" copy of a malformed file, a
+// file it saved) has to go before the next input, and only that is removed:
+// emptying the whole folder cost a directory walk and a new file per input.
 class Scratch {
   public:
     Scratch() {
@@ -58,24 +60,48 @@ class Scratch {
 
     const std::filesystem::path& Folder() const { return folder_; }
 
+    // Replaces the contents of `path` (in this folder) with `bytes`.
+    static void Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        Check(fd >= 0, "the scratch file opens");
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            Check(n > 0, "the scratch file takes the input");
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    }
     std::filesystem::path Write(const char* name, std::span<const std::uint8_t> bytes) {
-        const auto path = folder_ / name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        auto path = folder_ / name;
+        Write(path, bytes);
         return path;
     }
 
+    // The whole file; empty when it cannot be read.
     static std::string Read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string text;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return text;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0)
+            text.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        for (;;) {
+            if (got == text.size())
+                text.resize(got + 4096);
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        text.resize(got);
+        return text;
     }
 
-    void Clear() {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_, ec))
-            std::filesystem::remove(entry.path(), ec);
-    }
+    // Removes `path` if it is there.
+    static void Remove(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
   private:
     std::filesystem::path folder_;
@@ -108,10 +134,17 @@ class ByteReader {
 // The property every settings file keeps: whatever `name` holds, loading it
 // leaves an object that saves; the saved file loads again into an object
 // `same` finds equal, and that saves the same bytes.
+//
+// Each input starts from a folder that holds only `name`: the saves replace
+// `name` itself, and the one other file they can leave is the ".bad" copy of a
+// file that did not load (one only: a second would mean the saved file did
+// not load either, which fails the check first).
 template <typename Settings, typename Same>
 void CheckSaveRoundTrip(const char* name, std::span<const std::uint8_t> bytes, Same same) {
     static Scratch scratch;
-    const auto path = scratch.Write(name, bytes);
+    static const std::filesystem::path path = scratch.Folder() / name;
+    static const std::filesystem::path badCopy = scratch.Folder() / (std::string(name) + ".bad");
+    Scratch::Write(path, bytes);
 
     Settings first;
     first.Load(path);
@@ -123,7 +156,7 @@ void CheckSaveRoundTrip(const char* name, std::span<const std::uint8_t> bytes, S
     Check(same(first, second), "the saved file reloads as the same settings");
     Check(second.Save(), "the reloaded settings save");
     Check(Scratch::Read(path) == saved, "a reload saves the same bytes");
-    scratch.Clear();
+    Scratch::Remove(badCopy);
 }
 
 } // namespace keywright::fuzz

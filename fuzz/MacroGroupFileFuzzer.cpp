@@ -11,11 +11,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace keywright;
+    // Every input starts with no macro.xml (the user has no groups but the
+    // one added below) and no exported file.
     static fuzz::Scratch scratch;
-    const auto file = scratch.Write("shared.xml", {data, size});
+    static const std::filesystem::path file = scratch.Folder() / "shared.xml";
+    static const std::filesystem::path macros = scratch.Folder() / "macro.xml";
+    static const std::filesystem::path out = scratch.Folder() / "exported.xml";
+    fuzz::Scratch::Write(file, {data, size});
 
     MacroSettings settings;
-    settings.Load(scratch.Folder() / "macro.xml");
+    settings.Load(macros);
     settings.AddGroup(); // a group of the user's own, which an import must keep
     const std::vector<MacroGroup> before = settings.Groups();
 
@@ -32,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t index = before.size() + i;
         fuzz::Check(settings.Groups()[index] == contents.groups[i],
                     "groups are added exactly as written");
-        const auto out = scratch.Folder() / "exported.xml";
         fuzz::Check(ExportMacroGroup(settings, index, out).ok, "an imported group exports");
         const GroupFileContents again = ReadMacroGroupFile(out);
         fuzz::Check(again.message.empty() && again.groups.size() == 1 &&
                         again.groups[0] == settings.Groups()[index],
                     "an exported group reads back as itself");
     }
-    scratch.Clear();
+    fuzz::Scratch::Remove(macros);
+    fuzz::Scratch::Remove(out);
     return 0;
 }

@@ -61,15 +61,28 @@ VirtualPacketDecoder::KeySet VirtualPacketDecoder::HeldKeys() const {
 
 std::vector<EvdevEvent> VirtualPacketDecoder::Difference(const KeySet& before,
                                                          std::span<const EvdevEvent> motion) const {
+    static const KeySet modifiers = [] {
+        KeySet keys;
+        for (std::size_t code = 0; code < keys.size(); ++code)
+            keys[code] = IsModifierKey(code);
+        return keys;
+    }();
+    // Whole-set operations first: a packet mostly changes a key or two, so
+    // the walk bit by bit runs only over sets that hold one, and stops at
+    // their last key.
     const KeySet after = HeldKeys();
+    const KeySet downs = after & ~before;
     std::vector<EvdevEvent> events;
-    for (std::size_t code = 0; code < after.size(); ++code)
-        if (before[code] && !after[code])
-            events.push_back({EV_KEY, static_cast<std::uint16_t>(code), 0});
-    for (const bool modifiers : {true, false})
-        for (std::size_t code = 0; code < after.size(); ++code)
-            if (!before[code] && after[code] && IsModifierKey(code) == modifiers)
-                events.push_back({EV_KEY, static_cast<std::uint16_t>(code), 1});
+    const auto add = [&](const KeySet& keys, std::int32_t value) {
+        for (std::size_t code = 0, left = keys.count(); left != 0; ++code)
+            if (keys[code]) {
+                events.push_back({EV_KEY, static_cast<std::uint16_t>(code), value});
+                --left;
+            }
+    };
+    add(before & ~after, 0);
+    add(downs & modifiers, 1);
+    add(downs & ~modifiers, 1);
     events.insert(events.end(), motion.begin(), motion.end());
     if (!events.empty())
         events.push_back({EV_SYN, SYN_REPORT, 0});
