@@ -71,11 +71,6 @@ class Scratch {
         }
         ::close(fd);
     }
-    std::filesystem::path Write(const char* name, std::span<const std::uint8_t> bytes) {
-        auto path = folder_ / name;
-        Write(path, bytes);
-        return path;
-    }
 
     // The whole file; empty when it cannot be read.
     static std::string Read(const std::filesystem::path& path) {
